@@ -1,0 +1,466 @@
+// The pane of one video: the grid of shots and its footer.
+#include "BusySpinner.h"
+#include "ImageFiles.h"
+#include "LinearProgress.h"
+#include "ElidedLabel.h"
+#include "ShotGrid.h"
+#include "ShotListModel.h"
+#include "TabularText.h"
+#include "TestSupport.h"
+#include "ThumbnailLoader.h"
+#include "ThumbnailView.h"
+#include "Thumbnails.h"
+#include "VideoDetail.h"
+#include "WorkspaceFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QList<qint64> shownIds(const ShotListModel *model)
+{
+    QList<qint64> ids;
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids.append(model->index(row).data(ShotListModel::IdRole).toLongLong());
+    return ids;
+}
+
+// `a` over `b` at `opacity`.
+QColor blend(const QColor &a, const QColor &b, double opacity)
+{
+    return QColor(int(a.red() * opacity + b.red() * (1 - opacity) + 0.5),
+                  int(a.green() * opacity + b.green() * (1 - opacity) + 0.5),
+                  int(a.blue() * opacity + b.blue() * (1 - opacity) + 0.5));
+}
+
+} // namespace
+
+class VideoDetailTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ModelFixture> m_fixture;
+    std::unique_ptr<VideoDetail> m_detail;
+
+    AppModel &model() { return *m_fixture->model; }
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *found = m_detail->findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no child %s", name);
+        return found;
+    }
+    QPushButton *button(const char *name) const { return child<QPushButton>(name); }
+    QString statusLine() const { return child<ElidedLabel>("status")->text(); }
+
+    // One video, extracted to its end, shown in the pane.
+    VideoItem *showDone(const QString &name = QStringLiteral("clip.mp4"))
+    {
+        if (!m_fixture->add({name}))
+            return nullptr;
+        m_fixture->start();
+        VideoItem *item = m_fixture->item(name);
+        if (!QTest::qWaitFor([&] { return item->status() == VideoStatus::done; }, 5000))
+            return nullptr;
+        m_detail->setItem(item);
+        return item;
+    }
+    void show(QSize size = QSize(720, 520))
+    {
+        m_detail->resize(size);
+        m_detail->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_detail.get()));
+    }
+    QRgb pixelAt(const QPoint &point) const
+    {
+        return m_detail->grid()->viewport()->grab().toImage().pixel(point);
+    }
+    QPoint cellCentre(int row) const
+    {
+        return m_detail->grid()->visualRect(m_detail->shots()->index(row)).center();
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init()
+    {
+        Thumbnails::clear();
+        m_fixture = std::make_unique<ModelFixture>();
+        m_detail = std::make_unique<VideoDetail>(model());
+    }
+    void cleanup()
+    {
+        m_detail.reset();
+        m_fixture.reset();
+    }
+
+    void footerFollowsTheSelection_data()
+    {
+        QTest::addColumn<QList<qint64>>("toggled");
+        QTest::addColumn<QString>("toggleAll");
+        QTest::addColumn<QString>("exportText");
+        QTest::addColumn<bool>("canExport");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("all selected") << QList<qint64>{} << "Deselect All" << "Export 12" << true << "12 shots";
+        QTest::newRow("one deselected") << QList<qint64>{4} << "Select All" << "Export 11" << true
+                                        << "12 shots · 11 selected";
+        QTest::newRow("none selected") << QList<qint64>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11} << "Select All"
+                                       << "Export 0" << false << "12 shots · 0 selected";
+    }
+    void footerFollowsTheSelection()
+    {
+        QFETCH(QList<qint64>, toggled);
+        QFETCH(QString, toggleAll);
+        QFETCH(QString, exportText);
+        QFETCH(bool, canExport);
+        QFETCH(QString, status);
+        VideoItem *item = showDone();
+        QVERIFY(item);
+        for (const qint64 id : toggled)
+            item->toggle(id);
+        QCOMPARE(button("toggleAll")->text(), toggleAll);
+        QVERIFY(button("toggleAll")->isEnabled());
+        QCOMPARE(button("export")->text(), exportText);
+        QCOMPARE(button("export")->isEnabled(), canExport);
+        QCOMPARE(button("share")->text(), QStringLiteral("Create Share Image"));
+        QCOMPARE(button("share")->isEnabled(), canExport);
+        // The elapsed part depends on the clock: compare around it.
+        QStringList parts = statusLine().split(QStringLiteral(" · "));
+        QVERIFY2(parts.size() > 1 && parts.takeAt(1).startsWith(QStringLiteral("Took ")), qPrintable(statusLine()));
+        QCOMPARE(parts.join(QStringLiteral(" · ")), status);
+        QVERIFY(child<LinearProgress>("progress")->isHidden());
+        QVERIFY(child<TabularLabel>("counter")->isHidden());
+        QVERIFY(!child<ElidedLabel>("status")->isHidden());
+    }
+
+    void toggleAllButtonCallsTheItem()
+    {
+        VideoItem *item = showDone();
+        QVERIFY(item);
+        button("toggleAll")->click();
+        QCOMPARE(item->deselected().size(), 12);
+        QCOMPARE(button("toggleAll")->text(), QStringLiteral("Select All"));
+        button("toggleAll")->click();
+        QVERIFY(item->deselected().isEmpty());
+    }
+
+    void shareButtonAsksForTheShareImage()
+    {
+        QVERIFY(showDone());
+        QSignalSpy spy(&model(), &AppModel::showShareImageChanged);
+        button("share")->click();
+        QVERIFY(model().showShareImage());
+        QCOMPARE(spy.count(), 1);
+        QSignalSpy exports(m_detail.get(), &VideoDetail::exportRequested);
+        button("export")->click();
+        QCOMPARE(exports.count(), 1);
+    }
+
+    void extractingShowsProgress_data()
+    {
+        QTest::addColumn<int>("shots");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("total 0") << 0 << 0LL << "0 / 0" << 1;
+        QTest::newRow("five of twelve") << 5 << 12LL << "5 / 12" << 12;
+    }
+    void extractingShowsProgress()
+    {
+        QFETCH(int, shots);
+        QFETCH(qint64, total);
+        QFETCH(QString, counter);
+        QFETCH(int, maximum);
+        VideoInfo info;
+        info.size = QSizeF(1920, 1080);
+        VideoItem *item = VideoItemFixture::make(info, m_detail.get());
+        VideoItemFixture::setStatus(item, VideoStatus::extracting);
+        VideoItemFixture::setTotal(item, total);
+        for (int i = 0; i < shots; ++i)
+            VideoItemFixture::insert(item, Shot{i, double(i), QString(), QString()});
+        m_detail->setItem(item);
+        const auto *bar = child<LinearProgress>("progress");
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), maximum);
+        QCOMPARE(bar->value(), shots);
+        QCOMPARE(bar->width(), 140);
+        QCOMPARE(child<TabularLabel>("counter")->text(), counter);
+        QVERIFY(child<ElidedLabel>("status")->isHidden());
+        QCOMPARE(child<BusySpinner>("spinner")->isHidden(), shots > 0);
+        QCOMPARE(button("toggleAll")->isEnabled(), shots > 0);
+        QVERIFY(!button("export")->isEnabled());
+    }
+
+    void statusLineOfAFinishedVideo()
+    {
+        VideoInfo info;
+        VideoItem *item = VideoItemFixture::make(info, m_detail.get());
+        for (int i = 0; i < 12; ++i)
+            VideoItemFixture::insert(item, Shot{i, double(i), QString(), QString()});
+        m_detail->setItem(item);
+        item->toggle(3);
+        item->toggle(7);
+        VideoItemFixture::setFailed(item, 1);
+        VideoItemFixture::setElapsed(item, 3.4);
+        VideoItemFixture::setStatus(item, VideoStatus::done);
+        QCOMPARE(statusLine(), QStringLiteral("12 shots · Took 3.40 s · 10 selected · 1 couldn't be read"));
+        QCOMPARE(button("export")->text(), QStringLiteral("Export 10"));
+    }
+
+    void spinnerOnlyWhileWaitingForTheFirstShot()
+    {
+        m_fixture->engine.stepwise = true;
+        QVERIFY(m_fixture->add({"clip.mp4"}));
+        VideoItem *item = m_fixture->item("clip.mp4");
+        m_detail->setItem(item);
+        show();
+        const auto *spinner = child<BusySpinner>("spinner");
+        QVERIFY(spinner->isVisible());
+        QVERIFY(spinner->animating());
+        m_fixture->start();
+        QTRY_COMPARE_WITH_TIMEOUT(item->status(), VideoStatus::extracting, 5000);
+        QVERIFY(spinner->isVisible());
+        m_fixture->engine.release();
+        QTRY_COMPARE_WITH_TIMEOUT(item->shots().size(), 1, 5000);
+        QVERIFY(!spinner->isVisible());
+        QVERIFY(!spinner->animating());
+    }
+
+    void noShotsAfterExtraction()
+    {
+        m_fixture->engine.shotIds.clear();
+        m_fixture->engine.failed = 12;
+        VideoItem *item = showDone();
+        QVERIFY(item);
+        show();
+        QVERIFY(!child<BusySpinner>("spinner")->isVisible());
+        QCOMPARE(button("toggleAll")->text(), QStringLiteral("Deselect All"));
+        QVERIFY(!button("toggleAll")->isEnabled());
+        QVERIFY(!button("export")->isEnabled());
+        QVERIFY2(statusLine().endsWith(QStringLiteral(" · 12 couldn't be read")), qPrintable(statusLine()));
+    }
+
+    void clickingACellTogglesIt()
+    {
+        VideoItem *item = showDone();
+        QVERIFY(item);
+        show();
+        const QColor base = m_detail->grid()->viewport()->palette().color(QPalette::Base);
+        // The thumbnails load in the background and then show.
+        for (const int row : {1, 2})
+            QTRY_VERIFY_WITH_TIMEOUT(TestSupport::near(pixelAt(cellCentre(row)), ScriptedEngine::colour(row).rgb(), 12), 5000);
+
+        QTest::mouseClick(m_detail->grid()->viewport(), Qt::LeftButton, {}, cellCentre(1));
+        QCOMPARE(item->deselected(), QSet<qint64>{1});
+        QCOMPARE(button("export")->text(), QStringLiteral("Export 11"));
+        QCOMPARE(button("toggleAll")->text(), QStringLiteral("Select All"));
+        QCOMPARE(m_detail->shots()->index(1).data(ShotListModel::SelectedRole).toBool(), false);
+        // Dimmed to 35 % over the background; its neighbour untouched.
+        QTRY_VERIFY(TestSupport::near(pixelAt(cellCentre(1)),
+                                      blend(ScriptedEngine::colour(1), base, 0.35).rgb(), 12));
+        QVERIFY(TestSupport::near(pixelAt(cellCentre(2)), ScriptedEngine::colour(2).rgb(), 12));
+
+        QTest::mouseClick(m_detail->grid()->viewport(), Qt::LeftButton, {}, cellCentre(1));
+        QVERIFY(item->deselected().isEmpty());
+        QCOMPARE(button("export")->text(), QStringLiteral("Export 12"));
+        QCOMPARE(button("toggleAll")->text(), QStringLiteral("Deselect All"));
+    }
+
+    void clicksBetweenCellsToggleNothing()
+    {
+        VideoItem *item = showDone();
+        QVERIFY(item);
+        show();
+        const QRect first = m_detail->grid()->visualRect(m_detail->shots()->index(0));
+        // In the 12-point gap right of the first cell, and in the inset.
+        QTest::mouseClick(m_detail->grid()->viewport(), Qt::LeftButton, {}, QPoint(first.right() + 6, first.center().y()));
+        QTest::mouseClick(m_detail->grid()->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(item->deselected().isEmpty());
+        // Space toggles the current cell.
+        m_detail->grid()->setFocus();
+        m_detail->grid()->setCurrentIndex(m_detail->shots()->index(2));
+        QTest::keyClick(m_detail->grid()->viewport(), Qt::Key_Space);
+        QCOMPARE(item->deselected(), QSet<qint64>{2});
+    }
+
+    void gridGeometryFollowsTheWidth_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<double>("aspect");
+        // Grid width = pane width − vertical scroll bar; W = that − 2 × 16.
+        QTest::newRow("0 x 0 gives 16:9") << "zero.mp4" << QSizeF(0, 0) << 700 << 3 << 16.0 / 9.0;
+        QTest::newRow("portrait") << "tall.mp4" << QSizeF(1080, 1920) << 500 << 2 << 0.5625;
+        QTest::newRow("narrow") << "wide.mp4" << QSizeF(1920, 1080) << 260 << 1 << 16.0 / 9.0;
+    }
+    void gridGeometryFollowsTheWidth()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSizeF, size);
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(double, aspect);
+        m_fixture->engine.sizes.insert(file, size);
+        QVERIFY(showDone(file));
+        show(QSize(width, 500));
+        ShotGrid *grid = m_detail->grid();
+        QCOMPARE(grid->cellAspect(), aspect);
+        const double inner = grid->viewport()->width() - 32;
+        QCOMPARE(grid->columns(), GridGeometry::columns(inner));
+        QCOMPARE(grid->columns().count, columns);
+        const QRect first = grid->visualRect(m_detail->shots()->index(0));
+        QCOMPARE(first.topLeft(), QPoint(16, 16));
+        QVERIFY(qAbs(first.width() - grid->columns().width) <= 1);
+        QVERIFY(qAbs(first.height() - grid->columns().width / aspect) <= 1);
+        // The next row starts 12 below.
+        const QRect below = grid->visualRect(m_detail->shots()->index(columns));
+        QVERIFY(qAbs(below.top() - (first.bottom() + 1 + 12)) <= 1);
+        QCOMPARE(grid->indexAt(first.center()).row(), 0);
+        QCOMPARE(grid->indexAt(below.center()).row(), columns);
+    }
+
+    void outOfOrderShotsAreInsertedInOrder()
+    {
+        m_fixture->engine.shotIds = {3, 1, 2, 0, 5, 4};
+        QVERIFY(m_fixture->add({"clip.mp4"}));
+        VideoItem *item = m_fixture->item("clip.mp4");
+        m_detail->setItem(item);
+        QAbstractItemModelTester tester(m_detail->shots(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(m_detail->shots(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(m_detail->shots(), &QAbstractItemModel::rowsInserted);
+        QList<int> insertedAt;
+        connect(m_detail->shots(), &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first, int) { insertedAt.append(first); });
+        m_fixture->start();
+        QTRY_COMPARE_WITH_TIMEOUT(item->status(), VideoStatus::done, 5000);
+        QCOMPARE(shownIds(m_detail->shots()), (QList<qint64>{0, 1, 2, 3, 4, 5}));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserts.count(), 6);
+        QCOMPARE(insertedAt, (QList<int>{0, 0, 1, 0, 4, 4}));
+    }
+
+    void arrivingShotsKeepTheScrollPosition()
+    {
+        QList<qint64> ids;
+        for (qint64 id = 79; id >= 0; --id)
+            ids.append(id);
+        m_fixture->engine.shotIds = ids;
+        m_fixture->engine.stepwise = true;
+        QVERIFY(m_fixture->add({"clip.mp4"}));
+        VideoItem *item = m_fixture->item("clip.mp4");
+        m_detail->setItem(item);
+        show();
+        m_fixture->start(80);
+        m_fixture->engine.release(40);
+        QTRY_COMPARE_WITH_TIMEOUT(item->shots().size(), 40, 5000);
+        QScrollBar *bar = m_detail->grid()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 300);
+        bar->setValue(300);
+        QSignalSpy resets(m_detail->shots(), &QAbstractItemModel::modelReset);
+        const int maximum = bar->maximum();
+        m_fixture->engine.release(41);
+        QTRY_COMPARE_WITH_TIMEOUT(item->status(), VideoStatus::done, 5000);
+        QCOMPARE(bar->value(), 300);
+        QVERIFY(bar->maximum() > maximum);
+        QCOMPARE(resets.count(), 0);
+    }
+
+    void resetEmptiesTheGrid()
+    {
+        VideoItem *item = showDone();
+        QVERIFY(item);
+        QAbstractItemModelTester tester(m_detail->shots(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(m_detail->shots(), &QAbstractItemModel::modelReset);
+        m_fixture->engine.stepwise = true;
+        m_fixture->start(13); // new settings: the item is reset and extracted again
+        QTRY_COMPARE_WITH_TIMEOUT(m_detail->shots()->rowCount(), 0, 5000);
+        QCOMPARE(resets.count(), 1);
+        m_fixture->engine.release(2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_detail->shots()->rowCount(), 2, 5000);
+        QCOMPARE(resets.count(), 1);
+    }
+
+    void lateThumbnailIsNeverShown()
+    {
+        // Video "a" has red shot thumbnails; video "b" has shots whose
+        // thumbnail files never appear.
+        m_fixture->engine.shotIds = {0};
+        QVERIFY(m_fixture->add({"a.mp4"}));
+        m_fixture->start();
+        VideoItem *a = m_fixture->item("a.mp4");
+        QTRY_COMPARE_WITH_TIMEOUT(a->status(), VideoStatus::done, 5000);
+        m_fixture->engine.writeThumbs = false;
+        QVERIFY(m_fixture->add({"b.mp4"}));
+        VideoItem *b = m_fixture->item("b.mp4");
+        QTRY_COMPARE_WITH_TIMEOUT(b->status(), VideoStatus::done, 5000);
+        const QString red = a->shots().first().thumbFile;
+
+        // A large picture, so its load is still running when "b" replaces "a".
+        QImage large(6000, 3375, QImage::Format_RGB32);
+        large.fill(ScriptedEngine::colour(0));
+        QVERIFY(ImageFiles::writeJpeg(large, red, 0.9));
+
+        show();
+        auto *loader = m_detail->findChild<ThumbnailLoader *>();
+        QVERIFY(loader);
+        m_detail->setItem(a);
+        m_detail->grid()->viewport()->repaint();
+        m_detail->setItem(b);
+        m_detail->grid()->viewport()->repaint();
+        QVERIFY(!Thumbnails::lookup(red));
+        QTRY_VERIFY_WITH_TIMEOUT(Thumbnails::lookup(red).has_value(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(loader->running(), 0, 5000);
+        QTest::qWait(20);
+
+        const QPalette palette = m_detail->grid()->viewport()->palette();
+        const QColor placeholder =
+            blend(ThumbnailView::placeholder(palette), palette.color(QPalette::Base),
+                  ThumbnailView::placeholder(palette).alphaF());
+        const QRgb shown = pixelAt(cellCentre(0));
+        QVERIFY2(TestSupport::near(shown, placeholder.rgb(), 8),
+                 qPrintable(QStringLiteral("%1").arg(shown, 8, 16)));
+        // The late image is cached, and shows for the video it belongs to.
+        m_detail->setItem(a);
+        QTRY_VERIFY(TestSupport::near(pixelAt(cellCentre(0)), ScriptedEngine::colour(0).rgb(), 12));
+    }
+
+    void contextMenuCopiesTheFullImage()
+    {
+        QVERIFY(showDone());
+        std::unique_ptr<QMenu> menu = m_detail->menuFor(2);
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Open in Image Viewer"));
+        QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("Copy Image"));
+        QGuiApplication::clipboard()->clear();
+        menu->actions().at(1)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::clipboard()->image().isNull(), 5000);
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), QSize(480, 270));
+        QVERIFY(TestSupport::near(copied.pixel(240, 135), ScriptedEngine::colour(2).rgb(), 12));
+        QVERIFY(!m_detail->menuFor(12));
+        QVERIFY(!m_detail->menuFor(-1));
+    }
+
+    void copyingAMissingFileLeavesTheClipboard()
+    {
+        m_fixture->engine.writeThumbs = false;
+        QVERIFY(showDone());
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        m_detail->menuFor(0)->actions().at(1)->trigger();
+        QTest::qWait(200);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    }
+};
+
+QTEST_MAIN(VideoDetailTest)
+#include "tst_videodetail.moc"
