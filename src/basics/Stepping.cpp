@@ -25,4 +25,12 @@ std::optional<double> target(double time, ShotStep step, double fps, double dura
     return wanted;
 }
 
+std::optional<double> pastHeldFrame(double asked, double firstTarget, double fps, double duration)
+{
+    const double wanted = asked + (fps > 0 ? 1.0 / fps : fallbackFrameSeconds);
+    if (!(wanted < duration) || wanted > firstTarget + 1)
+        return std::nullopt;
+    return wanted;
+}
+
 } // namespace Stepping

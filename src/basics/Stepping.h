@@ -21,4 +21,11 @@ inline constexpr double fallbackFrameSeconds = 1.0 / 30;
 // the step would leave the video (before its first or past its last frame).
 std::optional<double> target(double time, ShotStep step, double fps, double duration);
 
+// A frame may stay on screen longer than the nominal rate says (a variable
+// rate, as phones record in low light), so a forward step can find the frame
+// it started from again. The time to ask next: one frame further than
+// `asked`; none once that is more than a second past `firstTarget` or leaves
+// the video.
+std::optional<double> pastHeldFrame(double asked, double firstTarget, double fps, double duration);
+
 } // namespace Stepping

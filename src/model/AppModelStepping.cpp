@@ -77,24 +77,19 @@ QCoro::Task<bool> AppModel::runStep(QPointer<AppModel> model, QPointer<VideoItem
         // The engine keeps the video's decoder open between steps.
         model->m_stepped.insert(item->info().url);
         const VideoInfo info = item->info();
-        const double frame = info.fps > 0 ? 1.0 / info.fps : Stepping::fallbackFrameSeconds;
-        // A frame may stay on screen longer than the nominal rate says (a
-        // variable rate, as phones record in low light): a step on that
-        // finds the same frame again asks a frame further, up to a second.
-        for (double wanted = target;;) {
+        for (std::optional<double> wanted = target; wanted;) {
             std::optional<QFuture<std::optional<Shot>>> running
-                = model->m_runner->step(info, shot.id, wanted, settings, folder);
+                = model->m_runner->step(info, shot.id, *wanted, settings, folder);
             if (!running)
                 break;
             stepped = co_await *running;
             if (!model || !stepped || stepped->time != shot.time || target <= shot.time)
                 break;
+            // The shot's own frame again: it lasts longer than the step.
             QFile::remove(stepped->file);
             QFile::remove(stepped->thumbFile);
             stepped.reset();
-            wanted += frame;
-            if (wanted >= info.duration || wanted > target + 1)
-                break;
+            wanted = Stepping::pastHeldFrame(*wanted, target, info.fps, info.duration);
         }
     }
     if (model) {

@@ -95,12 +95,22 @@ void ShotViewer::setSource(MomentSource *source, double fps, double duration)
             return;
         // Back to the last frame that did decode, if any; nothing to add otherwise.
         m_momentAsked = m_momentShown;
+        m_steppingFrom.reset();
         m_time->setText(tr("This frame cannot be decoded"));
     });
     connect(source, &MomentSource::exactReady, this,
             [this](double requested, MomentSource::Asker asker, const Moment &moment) {
         if (asker != MomentSource::Asker::viewer || !m_momentAsked || requested != *m_momentAsked)
             return;
+        if (m_steppingFrom && moment.seconds <= m_steppingFrom->first) {
+            if (const std::optional<double> further
+                = Stepping::pastHeldFrame(requested, m_steppingFrom->second, m_fps, m_duration)) {
+                m_momentAsked = *further;
+                m_source->requestExact(*further, MomentSource::Asker::viewer);
+                return;
+            }
+        }
+        m_steppingFrom.reset();
         m_picture = moment.image;
         m_scaled = QImage();
         m_momentShown = moment.seconds;
@@ -119,6 +129,7 @@ void ShotViewer::openMoment(double seconds, const QImage &meanwhile)
     m_scaled = QImage();
     m_momentAsked = seconds;
     m_momentShown.reset();
+    m_steppingFrom.reset();
     m_source->requestExact(seconds, MomentSource::Asker::viewer);
     refreshTexts();
     emit shownChanged();
@@ -157,6 +168,8 @@ void ShotViewer::moveMoment(ShotStep step)
         return;
     if (const std::optional<double> target = Stepping::target(*m_momentShown, step, m_fps, m_duration)) {
         m_momentAsked = *target;
+        const bool forward = step == ShotStep::nextFrame || step == ShotStep::secondLater;
+        m_steppingFrom = forward ? std::optional(std::pair(*m_momentShown, *target)) : std::nullopt;
         m_source->requestExact(*target, MomentSource::Asker::viewer);
     }
 }
@@ -193,6 +206,7 @@ void ShotViewer::showRow(int row)
     m_row = m_shots->index(row);
     m_momentAsked.reset();
     m_momentShown.reset();
+    m_steppingFrom.reset();
     load();
     refreshTexts();
     emit shownChanged();

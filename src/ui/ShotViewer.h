@@ -126,6 +126,9 @@ private:
     double m_duration = 0;
     std::optional<double> m_momentAsked;
     std::optional<double> m_momentShown;
+    // A forward step in progress: the frame it left and the time it first
+    // asked, to step on past a frame that stays on screen longer.
+    std::optional<std::pair<double, double>> m_steppingFrom;
     QLabel *m_time;
     QLabel *m_place;
     QLabel *m_selection;

@@ -564,6 +564,29 @@ private slots:
         QCOMPARE(TestVideos::frameNumber(viewer->picture()), int(std::floor((item->info().duration - 1) * 30)));
     }
 
+    // The viewer's Next Frame on a frame that stays on screen five frames
+    // long (a variable rate) shows the frame after it, not the same again.
+    void viewerStepsPastALongFrame()
+    {
+        const QString clip = TestVideos::make({.seconds = 2, .gop = 60, .heldFrom = 30, .heldFor = 4});
+        QVERIFY(!clip.isEmpty());
+        m_detail.reset();
+        m_realModel = std::make_unique<AppModel>(Engine::ffmpeg(), nullptr);
+        m_realModel->apply({.count = 3});
+        m_realModel->add({QUrl::fromLocalFile(clip)});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_realModel->videos().isEmpty()
+                                     && m_realModel->videos().first()->status() == VideoStatus::done, 30000);
+        m_detail = std::make_unique<VideoDetail>(*m_realModel);
+        m_detail->setItem(m_realModel->videos().first());
+        show();
+        ShotViewer *viewer = m_detail->viewer();
+        viewer->openMoment(31.0 / 30, QImage());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->momentFrame().has_value(), 10000);
+        QCOMPARE(TestVideos::frameNumber(viewer->picture()), 30);
+        QTest::keyClick(viewer, Qt::Key_Period);
+        QTRY_COMPARE_WITH_TIMEOUT(TestVideos::frameNumber(viewer->picture()), 35, 10000);
+    }
+
     void gridGeometryFollowsTheWidth_data()
     {
         QTest::addColumn<QString>("file");
