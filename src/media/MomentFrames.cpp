@@ -18,7 +18,13 @@ constexpr qsizetype keptBytes = 72 * 1024 * 1024;
 } // namespace
 
 MomentFrames::MomentFrames(QString path)
+    : MomentFrames(path, Extractor::ffmpegGenerators(path))
+{
+}
+
+MomentFrames::MomentFrames(QString path, Extractor::GeneratorFactory makeGenerator)
     : m_path(std::move(path))
+    , m_makeGenerator(std::move(makeGenerator))
 {
 }
 
@@ -61,7 +67,7 @@ bool MomentFrames::open(Lane &lane, MediaTime tolerance, std::stop_token stop)
     if (stop.stop_requested())
         return false;
     if (!lane.generator) {
-        lane.generator = Extractor::ffmpegGenerators(m_path)(true, stop);
+        lane.generator = m_makeGenerator(true, stop);
         if (!lane.generator)
             return false;
         lane.generator->setTolerance(tolerance, tolerance);

@@ -13,6 +13,7 @@
 // frame may be decoded at the same time on two threads. Ownership: owns its
 // decoders. Failure: none, for a time that cannot be decoded or a stop.
 
+#include "media/Extractor.h"
 #include "media/FrameGenerator.h"
 
 #include <QImage>
@@ -32,6 +33,8 @@ struct Moment {
 class MomentFrames {
 public:
     explicit MomentFrames(QString path);
+    // Decoders from `makeGenerator`; `path` only names the video in the log.
+    MomentFrames(QString path, Extractor::GeneratorFactory makeGenerator);
     ~MomentFrames();
 
     // Opens both decoders ahead of the first request and decodes the first
@@ -62,6 +65,7 @@ private:
     std::optional<VideoFrame> decode(Lane &lane, double seconds, double *actual, std::stop_token stop);
 
     const QString m_path;
+    const Extractor::GeneratorFactory m_makeGenerator;
     Lane m_previewLane;
     Lane m_exactLane;
     // The preview of `keyframe`, kept or decoded and kept; the preview lane

@@ -1,8 +1,8 @@
 #include "ui/MomentSource.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -11,8 +11,8 @@
 // What the two decoding threads and the UI thread share; the threads hold it
 // alive, so it outlives the source only while they wind down.
 struct MomentSource::Shared {
-    explicit Shared(const QString &path)
-        : frames(path)
+    Shared(const QString &path, Extractor::GeneratorFactory makeGenerator)
+        : frames(path, std::move(makeGenerator))
     {
     }
     MomentFrames frames;
@@ -22,6 +22,10 @@ struct MomentSource::Shared {
     std::optional<double> exactForViewer;
     std::optional<double> exactForTimeline;
     std::stop_source stop;
+    // Where answers go; cleared, under the lock, when the source is gone.
+    MomentSource *owner = nullptr;
+    int threadsRunning = 2;
+    std::condition_variable threadEnded;
 };
 
 namespace {
@@ -49,15 +53,39 @@ std::optional<double> nextRequest(std::unique_lock<std::mutex> &held, std::condi
     }
 }
 
+// Runs `answer` on the owner's thread unless the owner is gone; the lock
+// keeps the owner alive while the call is queued, and Qt drops a queued call
+// whose owner is destroyed before it runs.
+template <typename Answer>
+void answerOwner(MomentSource::Shared &shared, Answer answer)
+{
+    const std::lock_guard guard(shared.lock);
+    if (shared.owner)
+        QMetaObject::invokeMethod(shared.owner, [owner = shared.owner, answer = std::move(answer)] { answer(owner); });
+}
+
+void threadEnds(MomentSource::Shared &shared)
+{
+    const std::lock_guard guard(shared.lock);
+    --shared.threadsRunning;
+    shared.threadEnded.notify_all();
+}
+
 } // namespace
 
 MomentSource::MomentSource(const QString &path, double previewSide, QObject *parent)
-    : QObject(parent)
-    , m_shared(std::make_shared<Shared>(path))
+    : MomentSource(path, Extractor::ffmpegGenerators(path), previewSide, parent)
 {
-    const QPointer<MomentSource> self(this);
+}
+
+MomentSource::MomentSource(const QString &path, Extractor::GeneratorFactory makeGenerator, double previewSide,
+                           QObject *parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<Shared>(path, std::move(makeGenerator)))
+{
+    m_shared->owner = this;
     const std::stop_token stop = m_shared->stop.get_token();
-    m_previews = std::thread([shared = m_shared, self, stop, previewSide] {
+    m_previews = std::thread([shared = m_shared, stop, previewSide] {
         shared->frames.prepare(previewSide, stop);
         std::unique_lock held(shared->lock);
         const auto keepAhead = [&] { return shared->frames.keepNextPreview(previewSide, stop); };
@@ -65,19 +93,20 @@ MomentSource::MomentSource(const QString &path, double previewSide, QObject *par
             held.unlock();
             std::optional<Moment> moment = shared->frames.preview(*seconds, previewSide, stop);
             if (moment) {
-                QMetaObject::invokeMethod(self, [self, requested = *seconds, moment = std::move(*moment)] {
-                    if (self)
-                        emit self->previewReady(requested, moment);
+                answerOwner(*shared, [requested = *seconds, moment = std::move(*moment)](MomentSource *owner) {
+                    emit owner->previewReady(requested, moment);
                 });
             }
             held.lock();
         }
+        held.unlock();
+        threadEnds(*shared);
     });
-    m_exact = std::thread([shared = m_shared, self, stop] {
+    m_exact = std::thread([shared = m_shared, stop] {
         std::unique_lock held(shared->lock);
         for (;;) {
             if (stop.stop_requested())
-                return;
+                break;
             std::optional<double> &slot = shared->exactForViewer ? shared->exactForViewer : shared->exactForTimeline;
             if (!slot) {
                 shared->wake.wait(held);
@@ -88,29 +117,38 @@ MomentSource::MomentSource(const QString &path, double previewSide, QObject *par
             slot.reset();
             held.unlock();
             std::optional<Moment> moment = shared->frames.exact(seconds, stop);
-            QMetaObject::invokeMethod(self, [self, seconds, asker, moment = std::move(moment)] {
-                if (!self)
-                    return;
+            answerOwner(*shared, [seconds, asker, moment = std::move(moment)](MomentSource *owner) {
                 if (moment)
-                    emit self->exactReady(seconds, asker, *moment);
+                    emit owner->exactReady(seconds, asker, *moment);
                 else
-                    emit self->exactFailed(seconds, asker);
+                    emit owner->exactFailed(seconds, asker);
             });
             held.lock();
         }
+        held.unlock();
+        threadEnds(*shared);
     });
 }
 
 MomentSource::~MomentSource()
 {
-    {
-        const std::lock_guard guard(m_shared->lock);
-        m_shared->stop.request_stop();
-        m_shared->wake.notify_all();
+    std::unique_lock held(m_shared->lock);
+    m_shared->owner = nullptr;
+    m_shared->stop.request_stop();
+    m_shared->wake.notify_all();
+    // The stop ends a decode under way at once, but no stop reaches a read
+    // blocked on a file that does not answer (a network mount gone away).
+    // Threads that do not end soon are let go: they hold only what they
+    // share, which goes with the last of them, so the window never hangs.
+    const bool ended = m_shared->threadEnded.wait_for(held, std::chrono::seconds(2),
+                                                     [this] { return m_shared->threadsRunning == 0; });
+    held.unlock();
+    for (std::thread *thread : {&m_previews, &m_exact}) {
+        if (ended)
+            thread->join();
+        else
+            thread->detach();
     }
-    // The stop ends the decode under way at once, so this wait is short.
-    m_previews.join();
-    m_exact.join();
 }
 
 void MomentSource::requestPreview(double seconds)

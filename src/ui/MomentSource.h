@@ -9,7 +9,9 @@
 //
 // Thread: UI thread; results arrive as signals on it. Ownership: owns its
 // decoders (MomentFrames); destroying it stops the decoding and waits for
-// the current frame of each kind to end, which a stop makes prompt.
+// the current frame of each kind to end, which a stop makes prompt, or at
+// most two seconds for a read blocked on a file that does not answer; such
+// a thread is let go and frees the decoders when its read returns.
 
 #include "media/MomentFrames.h"
 
@@ -25,6 +27,9 @@ public:
     // Opens `path` in the background at once; previews fit `previewSide`
     // pixels.
     MomentSource(const QString &path, double previewSide, QObject *parent = nullptr);
+    // Decoders from `makeGenerator` instead of the file's own.
+    MomentSource(const QString &path, Extractor::GeneratorFactory makeGenerator, double previewSide,
+                 QObject *parent = nullptr);
     ~MomentSource() override;
 
     // Who asks for an exact frame: each has its newest request answered,
@@ -32,6 +37,9 @@ public:
     enum class Asker { timeline, viewer };
     void requestPreview(double seconds);
     void requestExact(double seconds, Asker asker);
+
+    // What the source and its threads share (private to the source file).
+    struct Shared;
 
 signals:
     // The answer to the newest request at `requested` seconds.
@@ -41,7 +49,6 @@ signals:
     void exactFailed(double requested, Asker asker);
 
 private:
-    struct Shared;
     std::shared_ptr<Shared> m_shared;
     std::thread m_previews;
     std::thread m_exact;

@@ -10,6 +10,7 @@
 #include "ui/ShotListModel.h"
 #include "ui/ThumbnailLoader.h"
 #include "ui/ThumbnailView.h"
+#include "ui/MomentSource.h"
 #include "ui/Timeline.h"
 #include "ui/VideoDetail.h"
 #include "widgets/Accessibility.h"
@@ -31,7 +32,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QElapsedTimer>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -585,6 +588,28 @@ private slots:
         QCOMPARE(TestVideos::frameNumber(viewer->picture()), 30);
         QTest::keyClick(viewer, Qt::Key_Period);
         QTRY_COMPARE_WITH_TIMEOUT(TestVideos::frameNumber(viewer->picture()), 35, 10000);
+    }
+
+    // A video whose file never answers (a network mount gone away: the
+    // read blocks and no stop reaches it) is let go when the video is
+    // closed: the window does not wait on the blocked read.
+    void aFileThatNeverAnswersIsLetGo()
+    {
+        auto held = std::make_shared<int>();
+        const std::weak_ptr<int> watch = held;
+        Extractor::GeneratorFactory stuck = [held = std::exchange(held, {})](bool, std::stop_token) {
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+            return std::unique_ptr<FrameGenerator>();
+        };
+        auto source = std::make_unique<MomentSource>(QStringLiteral("stuck.mp4"), std::move(stuck), 100);
+        source->requestExact(1.0, MomentSource::Asker::viewer);
+        QTest::qWait(100);
+        QElapsedTimer closing;
+        closing.start();
+        source.reset();
+        QVERIFY2(closing.elapsed() < 4000, qPrintable(QString::number(closing.elapsed())));
+        // Once the read returns, the decoders go too.
+        QTRY_VERIFY_WITH_TIMEOUT(watch.expired(), 10000);
     }
 
     void gridGeometryFollowsTheWidth_data()
