@@ -82,7 +82,20 @@ QCoro::Task<bool> AppModel::runStep(QPointer<AppModel> model, QPointer<VideoItem
                 = model->m_runner->step(info, shot.id, *wanted, settings, folder);
             if (!running)
                 break;
-            stepped = co_await *running;
+            QCoro::Task<bool> finishing = ShotRunner::finishedOrSilent(
+                *running, [] { return qsizetype(0); }, model->m_runner->patience().silence);
+            if (!co_await finishing) {
+                // The file stopped answering (a mount gone away): the step is
+                // given up so the video's history unlocks, and its decoder,
+                // held by the blocked read, is never asked again.
+                qCWarning(logModel) << "a step on" << info.url << "did not answer and was given up";
+                if (model && model->m_runner->engine().release)
+                    model->m_runner->engine().release(info.url);
+                if (model)
+                    model->m_stepped.remove(info.url);
+                break;
+            }
+            stepped = running->result();
             if (!model || !stepped || stepped->time != shot.time || target <= shot.time)
                 break;
             // The shot's own frame again: it lasts longer than the step.

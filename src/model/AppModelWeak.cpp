@@ -39,11 +39,14 @@ QCoro::Task<> AppModel::replaceWeak()
         co_return;
     const QString folder = *made;
     m_replaceStop = std::stop_source();
+    std::stop_source passStop = m_replaceStop;  // this pass's, though another may start meanwhile
     m_stepping.insert(itemId);
     m_replaceProgress = ReplaceProgress{itemId, 0, stretches.size()};
     emit replaceProgressChanged();
     emit historyChanged();
-    const auto progress = [self, itemId, total = qint64(stretches.size())](int done) {
+    const auto beats = std::make_shared<std::atomic<qsizetype>>(0);
+    const auto progress = [self, itemId, total = qint64(stretches.size()), beats](int done) {
+        ++*beats;
         QMetaObject::invokeMethod(self, [self, itemId, total, done] {
             if (self && self->m_replaceProgress && self->m_replaceProgress->video == itemId) {
                 self->m_replaceProgress = ReplaceProgress{itemId, done, total};
@@ -55,8 +58,18 @@ QCoro::Task<> AppModel::replaceWeak()
     const ExtractSettings settings = m_settings.value_or(ExtractSettings{});
     QList<std::optional<Shot>> found;
     if (std::optional<QFuture<QList<std::optional<Shot>>>> running = m_runner->replaceWeak(
-            item->info(), stretches, median, settings, folder, progress, m_replaceStop.get_token()))
-        found = co_await *running;
+            item->info(), stretches, median, settings, folder, progress, m_replaceStop.get_token())) {
+        QCoro::Task<bool> finishing = ShotRunner::finishedOrSilent(
+            *running, [beats] { return beats->load(); }, m_runner->patience().silence);
+        if (co_await finishing) {
+            found = running->result();
+        } else {
+            // The file stopped answering (a mount gone away): given up like
+            // a stop, so the video's history unlocks and nothing changes.
+            qCWarning(logModel) << "replacing weak shots did not answer and was given up";
+            passStop.request_stop();
+        }
+    }
     if (!self)
         co_return;
     m_stepping.remove(itemId);

@@ -38,28 +38,6 @@ struct RunClock {
     }
 };
 
-// Whether `running` finished, or went `silence` with no end and no new beat
-// (a shot written, a step of progress reported): then the file stopped
-// answering.
-template <typename Result>
-QCoro::Task<bool> finishedOrSilent(QFuture<Result> running, std::function<qsizetype()> beats,
-                                   std::chrono::milliseconds silence)
-{
-    QFutureWatcher<Result> watcher;
-    watcher.setFuture(running);
-    qsizetype seen = beats();
-    while (!running.isFinished()) {
-        co_await qCoro(&watcher, &QFutureWatcherBase::finished, silence);
-        if (running.isFinished())
-            break;
-        const qsizetype now = beats();
-        if (now == seen)
-            co_return false;
-        seen = now;
-    }
-    co_return true;
-}
-
 } // namespace
 
 // Carries the shots of one extraction from the writer threads to the item on
@@ -342,7 +320,7 @@ QCoro::Task<> ShotRunner::extract(QPointer<ShotRunner> runner, QPointer<VideoIte
                 clock->ended = std::chrono::steady_clock::now().time_since_epoch().count();
                 return failedShots;
             });
-        QCoro::Task<bool> finishing = finishedOrSilent(
+        QCoro::Task<bool> finishing = ShotRunner::finishedOrSilent(
             running, [inbox] { return inbox->signs(); }, runner->m_patience.silence);
         const bool finished = co_await finishing;
         inbox->drain();
@@ -408,7 +386,7 @@ QCoro::Task<std::optional<Planning::RunPlan>> ShotRunner::scenePlan(QPointer<Sho
         runner->m_extractions.get(), [planFn = runner->m_engine.planScenes, info, settings, progress, stop = own->get_token()] {
             return planFn(info, settings, progress, stop);
         });
-    QCoro::Task<bool> finishing = finishedOrSilent(
+    QCoro::Task<bool> finishing = ShotRunner::finishedOrSilent(
         running, [reports] { return reports->beats.load(); }, runner->m_patience.silence);
     const bool finished = co_await finishing;
     if (!finished) {

@@ -17,8 +17,10 @@
 #include "model/Engine.h"
 #include "model/VideoItem.h"
 
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -94,6 +96,28 @@ public:
                                                                    const QString &folder,
                                                                    std::function<void(int done)> progress,
                                                                    std::stop_token stop);
+
+    // Whether `running` finished, or went `silence` with no end and no new
+    // beat (`beats` counting up: a shot written, a step of progress): then
+    // the file stopped answering. UI thread.
+    template <typename Result>
+    static QCoro::Task<bool> finishedOrSilent(QFuture<Result> running, std::function<qsizetype()> beats,
+                                              std::chrono::milliseconds silence)
+    {
+        QFutureWatcher<Result> watcher;
+        watcher.setFuture(running);
+        qsizetype seen = beats();
+        while (!running.isFinished()) {
+            co_await qCoro(&watcher, &QFutureWatcherBase::finished, silence);
+            if (running.isFinished())
+                break;
+            const qsizetype now = beats();
+            if (now == seen)
+                co_return false;
+            seen = now;
+        }
+        co_return true;
+    }
 
     // At quit: stops the worker and every probe and waits up to `timeout`
     // for what runs to end, so nothing is written after the temporary root

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -755,6 +756,43 @@ private slots:
         const VideoItem *video = m_model->videos().first();
         QCOMPARE(ids(video->shots()), (QList<qint64>{0, 1, 2}));
         QCOMPARE(video->shots().at(1).time, 1.4);
+    }
+
+    // A step or a weak-shot pass on a file that stopped answering (a read
+    // no stop reaches) is given up after the patience, so the video's
+    // history unlocks; nothing changes.
+    void workThatNeverAnswersIsGivenUp()
+    {
+        const QString clip = TestVideos::briefWeakMoments();
+        if (clip.isEmpty())
+            QSKIP("the photographs of mate-backgrounds are missing (scripts/setup installs them)");
+        Engine engine = Engine::ffmpeg();
+        const auto stuck = [] { std::this_thread::sleep_for(std::chrono::seconds(4)); };
+        engine.step = [stuck](const VideoInfo &, qint64, double, const ExtractSettings &, const QString &,
+                              std::stop_token) -> std::optional<Shot> { stuck(); return std::nullopt; };
+        engine.replaceWeak = [stuck](const VideoInfo &, const QList<WeakShots::Stretch> &, float,
+                                     const ExtractSettings &, const QString &, const std::function<void(int)> &,
+                                     std::stop_token) { stuck(); return QList<std::optional<Shot>>(); };
+        m_model = std::make_unique<AppModel>(engine, nullptr);
+        m_model->apply(countOf(6));
+        bool added = false;
+        addThenFlag(m_model.get(), {QUrl::fromLocalFile(clip)}, &added);
+        QTRY_VERIFY_WITH_TIMEOUT(added && allDone(), 30000);
+        m_model->setPatience({.silence = std::chrono::milliseconds(300)});
+        VideoItem *video = m_model->videos().first();
+        const QList<Shot> before = video->shots();
+        int moved = -1;
+        stepThenFlag(m_model.get(), video, before.at(1).id, ShotStep::nextFrame, &moved);
+        QVERIFY(!m_model->canStep(video, before.at(1).id, ShotStep::nextFrame));
+        QTRY_COMPARE_WITH_TIMEOUT(moved, 0, 2500);
+        QVERIFY(m_model->canStep(video, before.at(1).id, ShotStep::nextFrame));
+        QVERIFY(m_model->canReplaceWeak());
+        m_model->replaceWeak();
+        QVERIFY(!m_model->canReplaceWeak());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->canReplaceWeak(), 2500);
+        QVERIFY(!m_model->replaceProgress());
+        QVERIFY(!video->weakReplaced());
+        QCOMPARE(video->shots().at(1).file, before.at(1).file);
     }
 
     // Weak moments of a real clip move to good frames of their stretch, as
