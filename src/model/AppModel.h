@@ -247,4 +247,9 @@ private:
     std::stop_source m_replaceStop;
     // Videos whose decoder the engine may keep open for further steps.
     QSet<QUrl> m_stepped;
+    // Videos whose step or weak-shot pass was given up and still blocks a
+    // thread: not stepped or replaced again until it ends, so that a file
+    // that stopped answering never takes more than one.
+    QSet<QUrl> m_unanswered;
+    void waitOutUnanswered(const QUrl &url, QFuture<void> abandoned);
 };

@@ -9,6 +9,7 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
 
 #include <cmath>
 
@@ -40,10 +41,22 @@ void AppModel::releaseSteppers()
     }
 }
 
+void AppModel::waitOutUnanswered(const QUrl &url, QFuture<void> abandoned)
+{
+    m_unanswered.insert(url);
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, url, watcher] {
+        m_unanswered.remove(url);
+        watcher->deleteLater();
+        emit historyChanged();
+    });
+    watcher->setFuture(abandoned);
+}
+
 bool AppModel::canStep(const VideoItem *item, qint64 id, ShotStep step) const
 {
     if (!m_runner->engine().step || !item || item->status() != VideoStatus::done || !item->workDir()
-        || m_stepping.contains(item->id()))
+        || m_stepping.contains(item->id()) || m_unanswered.contains(item->info().url))
         return false;
     const Shot *shot = findShot(item, id);
     return shot && Stepping::target(shot->time, step, item->info().fps, item->info().duration).has_value();
@@ -78,21 +91,23 @@ QCoro::Task<bool> AppModel::runStep(QPointer<AppModel> model, QPointer<VideoItem
         model->m_stepped.insert(item->info().url);
         const VideoInfo info = item->info();
         for (std::optional<double> wanted = target; wanted;) {
+            const ShotRunner::Begun begun = std::make_shared<std::atomic<bool>>(false);
             std::optional<QFuture<std::optional<Shot>>> running
-                = model->m_runner->step(info, shot.id, *wanted, settings, folder);
+                = model->m_runner->step(info, shot.id, *wanted, settings, folder, begun);
             if (!running)
                 break;
             QCoro::Task<bool> finishing = ShotRunner::finishedOrSilent(
-                *running, [] { return qsizetype(0); }, model->m_runner->patience().silence);
+                *running, [] { return qsizetype(0); }, model->m_runner->patience().silence, begun);
             if (!co_await finishing) {
                 // The file stopped answering (a mount gone away): the step is
                 // given up so the video's history unlocks, and its decoder,
                 // held by the blocked read, is never asked again.
                 qCWarning(logModel) << "a step on" << info.url << "did not answer and was given up";
-                if (model && model->m_runner->engine().release)
-                    model->m_runner->engine().release(info.url);
-                if (model)
-                    model->m_stepped.remove(info.url);
+                if (model) {
+                    if (model->m_runner->engine().release)
+                        model->m_runner->engine().release(info.url);
+                    model->waitOutUnanswered(info.url, QFuture<void>(*running));
+                }
                 break;
             }
             stepped = running->result();

@@ -12,7 +12,8 @@ bool AppModel::canReplaceWeak() const
 {
     const VideoItem *item = selected();
     return m_runner->engine().replaceWeak && item && item->status() == VideoStatus::done && item->workDir()
-        && !item->shots().isEmpty() && !m_stepping.contains(item->id()) && !m_replaceProgress;
+        && !item->shots().isEmpty() && !m_stepping.contains(item->id()) && !m_replaceProgress
+        && !m_unanswered.contains(item->info().url);
 }
 
 void AppModel::stopReplacing()
@@ -45,6 +46,8 @@ QCoro::Task<> AppModel::replaceWeak()
     emit replaceProgressChanged();
     emit historyChanged();
     const auto beats = std::make_shared<std::atomic<qsizetype>>(0);
+    const ShotRunner::Begun begun = std::make_shared<std::atomic<bool>>(false);
+    const QUrl url = item->info().url;
     const auto progress = [self, itemId, total = qint64(stretches.size()), beats](int done) {
         ++*beats;
         QMetaObject::invokeMethod(self, [self, itemId, total, done] {
@@ -58,9 +61,9 @@ QCoro::Task<> AppModel::replaceWeak()
     const ExtractSettings settings = m_settings.value_or(ExtractSettings{});
     QList<std::optional<Shot>> found;
     if (std::optional<QFuture<QList<std::optional<Shot>>>> running = m_runner->replaceWeak(
-            item->info(), stretches, median, settings, folder, progress, m_replaceStop.get_token())) {
+            item->info(), stretches, median, settings, folder, progress, m_replaceStop.get_token(), begun)) {
         QCoro::Task<bool> finishing = ShotRunner::finishedOrSilent(
-            *running, [beats] { return beats->load(); }, m_runner->patience().silence);
+            *running, [beats] { return beats->load(); }, m_runner->patience().silence, begun);
         if (co_await finishing) {
             found = running->result();
         } else {
@@ -68,6 +71,8 @@ QCoro::Task<> AppModel::replaceWeak()
             // a stop, so the video's history unlocks and nothing changes.
             qCWarning(logModel) << "replacing weak shots did not answer and was given up";
             passStop.request_stop();
+            if (self)
+                self->waitOutUnanswered(url, QFuture<void>(*running));
         }
     }
     if (!self)

@@ -191,13 +191,18 @@ QCoro::Task<std::optional<VideoInfo>> ShotRunner::answer(Probing probing,
 }
 
 std::optional<QFuture<std::optional<Shot>>> ShotRunner::step(const VideoInfo &info, qint64 id, double target,
-                                                             const ExtractSettings &settings, const QString &folder)
+                                                             const ExtractSettings &settings, const QString &folder,
+                                                             Begun begun)
 {
     if (!m_engine.step || !m_extractions)
         return std::nullopt;
     return QtConcurrent::run(m_extractions.get(),
                              [stepFn = m_engine.step, info, id, target, settings, folder,
-                              stop = m_closing.get_token()] { return stepFn(info, id, target, settings, folder, stop); });
+                              stop = m_closing.get_token(), begun = std::move(begun)] {
+                                 if (begun)
+                                     *begun = true;
+                                 return stepFn(info, id, target, settings, folder, stop);
+                             });
 }
 
 std::optional<QFuture<std::optional<Shot>>> ShotRunner::write(const QImage &frame, qint64 id, double time,
@@ -212,13 +217,15 @@ std::optional<QFuture<std::optional<Shot>>> ShotRunner::write(const QImage &fram
 
 std::optional<QFuture<QList<std::optional<Shot>>>> ShotRunner::replaceWeak(
     const VideoInfo &info, const QList<WeakShots::Stretch> &stretches, float median, const ExtractSettings &settings,
-    const QString &folder, std::function<void(int done)> progress, std::stop_token stop)
+    const QString &folder, std::function<void(int done)> progress, std::stop_token stop, Begun begun)
 {
     if (!m_engine.replaceWeak || !m_extractions)
         return std::nullopt;
     return QtConcurrent::run(m_extractions.get(), [replaceFn = m_engine.replaceWeak, info, stretches, median, settings,
                                                    folder, progress = std::move(progress), stop,
-                                                   closing = m_closing.get_token()] {
+                                                   closing = m_closing.get_token(), begun = std::move(begun)] {
+        if (begun)
+            *begun = true;
         // Either the caller or the shutdown ends it.
         std::stop_source either;
         const std::stop_callback byCaller(stop, [&either] { either.request_stop(); });

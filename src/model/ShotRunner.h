@@ -26,6 +26,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -77,11 +78,15 @@ public:
     // A worker is extracting or about to take the next pending video.
     bool isRunning() const { return m_running.has_value(); }
 
+    // Set once a thread of the extraction pool takes the work: work still
+    // waiting for one (behind work given up on) is never taken for silent.
+    using Begun = std::shared_ptr<std::atomic<bool>>;
+
     // Writes the frame at exactly `target` seconds as shot `id` into
     // `folder`, on the extraction pool (see Engine::Step); none without a
     // step function or after shutdown.
     std::optional<QFuture<std::optional<Shot>>> step(const VideoInfo &info, qint64 id, double target,
-                                      const ExtractSettings &settings, const QString &folder);
+                                      const ExtractSettings &settings, const QString &folder, Begun begun = {});
     // Writes an added shot through the engine into `folder`, on the
     // extraction pool (see Engine::Write); none without a write function or
     // after shutdown.
@@ -95,14 +100,15 @@ public:
                                                                    float median, const ExtractSettings &settings,
                                                                    const QString &folder,
                                                                    std::function<void(int done)> progress,
-                                                                   std::stop_token stop);
+                                                                   std::stop_token stop, Begun begun = {});
 
     // Whether `running` finished, or went `silence` with no end and no new
     // beat (`beats` counting up: a shot written, a step of progress): then
-    // the file stopped answering. UI thread.
+    // the file stopped answering. Until `begun` is set, when given, the work
+    // only waits for a thread and is not silent. UI thread.
     template <typename Result>
     static QCoro::Task<bool> finishedOrSilent(QFuture<Result> running, std::function<qsizetype()> beats,
-                                              std::chrono::milliseconds silence)
+                                              std::chrono::milliseconds silence, Begun begun = {})
     {
         QFutureWatcher<Result> watcher;
         watcher.setFuture(running);
@@ -112,7 +118,7 @@ public:
             if (running.isFinished())
                 break;
             const qsizetype now = beats();
-            if (now == seen)
+            if (now == seen && (!begun || *begun))
                 co_return false;
             seen = now;
         }

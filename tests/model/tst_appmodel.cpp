@@ -2,6 +2,7 @@
 #include "basics/WeakShots.h"
 #include "media/Thumbnails.h"
 #include "model/AppModel.h"
+#include "model/ShotRunner.h"
 #include "support/ScriptedEngine.h"
 #include "support/TestSupport.h"
 #include "support/TestVideos.h"
@@ -9,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -760,14 +762,30 @@ private slots:
 
     // A step or a weak-shot pass on a file that stopped answering (a read
     // no stop reaches) is given up after the patience, so the video's
-    // history unlocks; nothing changes.
+    // history unlocks; nothing changes, and the video is not stepped again
+    // until the blocked read returns, so retries never pile up threads.
     void workThatNeverAnswersIsGivenUp()
     {
         const QString clip = TestVideos::briefWeakMoments();
+        // Work that only waits for a thread is not silent, however long.
+        QPromise<int> waiting;
+        waiting.start();
+        const ShotRunner::Begun begun = std::make_shared<std::atomic<bool>>(false);
+        int silent = -1;
+        [](QFuture<int> future, ShotRunner::Begun begun, int *silent) -> QCoro::Task<> {
+            QCoro::Task<bool> finishing = ShotRunner::finishedOrSilent(
+                future, [] { return qsizetype(0); }, std::chrono::milliseconds(50), begun);
+            *silent = (co_await finishing) ? 0 : 1;
+        }(waiting.future(), begun, &silent);
+        QTest::qWait(300);
+        QCOMPARE(silent, -1);
+        *begun = true;
+        QTRY_COMPARE(silent, 1);
+
         if (clip.isEmpty())
             QSKIP("the photographs of mate-backgrounds are missing (scripts/setup installs them)");
         Engine engine = Engine::ffmpeg();
-        const auto stuck = [] { std::this_thread::sleep_for(std::chrono::seconds(4)); };
+        const auto stuck = [] { std::this_thread::sleep_for(std::chrono::seconds(3)); };
         engine.step = [stuck](const VideoInfo &, qint64, double, const ExtractSettings &, const QString &,
                               std::stop_token) -> std::optional<Shot> { stuck(); return std::nullopt; };
         engine.replaceWeak = [stuck](const VideoInfo &, const QList<WeakShots::Stretch> &, float,
@@ -781,18 +799,23 @@ private slots:
         m_model->setPatience({.silence = std::chrono::milliseconds(300)});
         VideoItem *video = m_model->videos().first();
         const QList<Shot> before = video->shots();
+        video->deselectAll();
+        QVERIFY(m_model->canUndo());
         int moved = -1;
         stepThenFlag(m_model.get(), video, before.at(1).id, ShotStep::nextFrame, &moved);
+        QVERIFY(!m_model->canUndo());
+        QTRY_COMPARE_WITH_TIMEOUT(moved, 0, 2000);
+        QVERIFY(m_model->canUndo());
         QVERIFY(!m_model->canStep(video, before.at(1).id, ShotStep::nextFrame));
-        QTRY_COMPARE_WITH_TIMEOUT(moved, 0, 2500);
-        QVERIFY(m_model->canStep(video, before.at(1).id, ShotStep::nextFrame));
-        QVERIFY(m_model->canReplaceWeak());
-        m_model->replaceWeak();
         QVERIFY(!m_model->canReplaceWeak());
-        QTRY_VERIFY_WITH_TIMEOUT(m_model->canReplaceWeak(), 2500);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->canReplaceWeak(), 5000);
+        m_model->replaceWeak();
+        QVERIFY(!m_model->canUndo());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->canUndo(), 2000);
         QVERIFY(!m_model->replaceProgress());
         QVERIFY(!video->weakReplaced());
         QCOMPARE(video->shots().at(1).file, before.at(1).file);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->canStep(video, before.at(1).id, ShotStep::nextFrame), 5000);
     }
 
     // Weak moments of a real clip move to good frames of their stretch, as
