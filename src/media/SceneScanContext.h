@@ -103,16 +103,8 @@ public:
     {
         const std::lock_guard guard(m_reporting);
         m_refinedSeconds += seconds;
-        reportRefinedLocked();
-    }
-    // A run that stops once it holds the cuts wanted reports those found
-    // too, so that its bar ends where the run does instead of jumping from
-    // the share of seconds decoded.
-    void refinedCuts(size_t found, size_t wanted)
-    {
-        const std::lock_guard guard(m_reporting);
-        m_cutShare = wanted > 0 ? std::min(1.0, double(found) / double(wanted)) : 0;
-        reportRefinedLocked();
+        if (m_refineTotal > 0)
+            reportLocked(m_refineFrom + (1 - m_refineFrom) * std::min(1.0, m_refinedSeconds / m_refineTotal));
     }
 
     // The stream's nominal rate, once the keyframe pass knows it.
@@ -142,12 +134,6 @@ public:
     static constexpr std::chrono::seconds heartbeat{2};
 
 private:
-    void reportRefinedLocked()
-    {
-        const double seconds = m_refineTotal > 0 ? std::min(1.0, m_refinedSeconds / m_refineTotal) : 0;
-        if (m_refineTotal > 0 || m_cutShare > 0)
-            reportLocked(m_refineFrom + (1 - m_refineFrom) * std::max(seconds, m_cutShare));
-    }
     void reportLocked(double fraction)
     {
         // Now and then, and always the end; never back.
@@ -174,7 +160,6 @@ private:
     double m_refineTotal = 0;
     double m_refineFrom = 0;  // the bar where the refining began
     double m_refinedSeconds = 0;
-    double m_cutShare = 0;  // of the cuts wanted, in a run that stops on them
     std::mutex m_failing;  // lanes may fail at once
     std::stop_source m_failed;
 };

@@ -101,8 +101,6 @@ std::optional<Scan> scan(const QString &path, double duration, long long most, c
                 cutsInOrder += found[doneInOrder]->cuts.size();
                 ++doneInOrder;
             }
-            if (ranked)
-                context.refinedCuts(cutsInOrder, wanted);
         }
     };
     double toRefine = 0;

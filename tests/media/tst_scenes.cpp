@@ -543,21 +543,6 @@ private slots:
         QCOMPARE(unknown, std::vector<double>{0});
     }
 
-    // A run that stops once it holds the cuts wanted moves its bar by those
-    // found as well, so that it ends where the run does, without a jump.
-    void aLimitedRunsBarFollowsItsCuts()
-    {
-        std::vector<double> reported;
-        const SceneScanner::Progress report = [&](double f) { reported.push_back(f); };
-        SceneScanner::ScanContext context(QStringLiteral("/nowhere/a.mp4"), 100, report, {}, nullptr);
-        context.refineTotal(50);
-        context.refined(5);
-        context.refinedCuts(2, 4);
-        context.refined(5);
-        context.refinedCuts(4, 4);
-        QCOMPARE(reported, (std::vector<double>{0.1, 0.5, 1.0}));
-    }
-
     // A lane that fails stops the others at once, and its reason is the
     // one given, not theirs of being stopped.
     void aFailedLaneStopsTheOthers()
