@@ -251,5 +251,7 @@ private:
     // thread: not stepped or replaced again until it ends, so that a file
     // that stopped answering never takes more than one.
     QSet<QUrl> m_unanswered;
-    void waitOutUnanswered(const QUrl &url, QFuture<void> abandoned);
+    // Gives up a step or weak-shot pass on `url`: cancelled when it has not
+    // begun, else its video waits in m_unanswered until it ends.
+    void giveUp(const QUrl &url, QFuture<void> abandoned, const ShotRunner::Begun &begun);
 };

@@ -41,8 +41,14 @@ void AppModel::releaseSteppers()
     }
 }
 
-void AppModel::waitOutUnanswered(const QUrl &url, QFuture<void> abandoned)
+void AppModel::giveUp(const QUrl &url, QFuture<void> abandoned, const ShotRunner::Begun &begun)
 {
+    // Work that never took a thread is cancelled so that it never does.
+    if (!*begun) {
+        abandoned.cancel();
+        if (!*begun)
+            return;
+    }
     m_unanswered.insert(url);
     auto *watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, url, watcher] {
@@ -106,7 +112,7 @@ QCoro::Task<bool> AppModel::runStep(QPointer<AppModel> model, QPointer<VideoItem
                 if (model) {
                     if (model->m_runner->engine().release)
                         model->m_runner->engine().release(info.url);
-                    model->waitOutUnanswered(info.url, QFuture<void>(*running));
+                    model->giveUp(info.url, QFuture<void>(*running), begun);
                 }
                 break;
             }

@@ -72,7 +72,7 @@ QCoro::Task<> AppModel::replaceWeak()
             qCWarning(logModel) << "replacing weak shots did not answer and was given up";
             passStop.request_stop();
             if (self)
-                self->waitOutUnanswered(url, QFuture<void>(*running));
+                self->giveUp(url, QFuture<void>(*running), begun);
         }
     }
     if (!self)

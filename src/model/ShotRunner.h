@@ -104,8 +104,11 @@ public:
 
     // Whether `running` finished, or went `silence` with no end and no new
     // beat (`beats` counting up: a shot written, a step of progress): then
-    // the file stopped answering. Until `begun` is set, when given, the work
-    // only waits for a thread and is not silent. UI thread.
+    // the file stopped answering. With `begun`, work that takes its thread
+    // during a silence gets a whole one more, and work still waiting for a
+    // thread after a silence (every thread held by reads given up on) is
+    // given up too; the caller cancels it, so that it never starts. UI
+    // thread.
     template <typename Result>
     static QCoro::Task<bool> finishedOrSilent(QFuture<Result> running, std::function<qsizetype()> beats,
                                               std::chrono::milliseconds silence, Begun begun = {})
@@ -113,14 +116,17 @@ public:
         QFutureWatcher<Result> watcher;
         watcher.setFuture(running);
         qsizetype seen = beats();
+        bool begunBefore = !begun || *begun;
         while (!running.isFinished()) {
             co_await qCoro(&watcher, &QFutureWatcherBase::finished, silence);
             if (running.isFinished())
                 break;
+            const bool begunNow = !begun || *begun;
             const qsizetype now = beats();
-            if (now == seen && (!begun || *begun))
+            if (!begunNow || (begunBefore && now == seen))
                 co_return false;
             seen = now;
+            begunBefore = true;
         }
         co_return true;
     }

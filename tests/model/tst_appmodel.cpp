@@ -767,20 +767,26 @@ private slots:
     void workThatNeverAnswersIsGivenUp()
     {
         const QString clip = TestVideos::briefWeakMoments();
-        // Work that only waits for a thread is not silent, however long.
-        QPromise<int> waiting;
-        waiting.start();
-        const ShotRunner::Begun begun = std::make_shared<std::atomic<bool>>(false);
-        int silent = -1;
-        [](QFuture<int> future, ShotRunner::Begun begun, int *silent) -> QCoro::Task<> {
+        // Work that takes its thread during a silence gets a whole one
+        // more; work still waiting for a thread after a silence is given up.
+        const auto judge = [](QFuture<int> future, ShotRunner::Begun begun, int *silent) -> QCoro::Task<> {
             QCoro::Task<bool> finishing = ShotRunner::finishedOrSilent(
-                future, [] { return qsizetype(0); }, std::chrono::milliseconds(50), begun);
+                future, [] { return qsizetype(0); }, std::chrono::milliseconds(500), begun);
             *silent = (co_await finishing) ? 0 : 1;
-        }(waiting.future(), begun, &silent);
-        QTest::qWait(300);
-        QCOMPARE(silent, -1);
-        *begun = true;
-        QTRY_COMPARE(silent, 1);
+        };
+        QPromise<int> late, queued;
+        late.start();
+        queued.start();
+        const ShotRunner::Begun lateBegun = std::make_shared<std::atomic<bool>>(false);
+        int lateSilent = -1, queuedSilent = -1;
+        judge(late.future(), lateBegun, &lateSilent);
+        judge(queued.future(), std::make_shared<std::atomic<bool>>(false), &queuedSilent);
+        QTest::qWait(100);
+        *lateBegun = true;
+        QTest::qWait(650);
+        QCOMPARE(queuedSilent, 1);
+        QCOMPARE(lateSilent, -1);
+        QTRY_COMPARE(lateSilent, 1);
 
         if (clip.isEmpty())
             QSKIP("the photographs of mate-backgrounds are missing (scripts/setup installs them)");
